@@ -1,0 +1,3 @@
+#include "loader.h"
+
+int main(int argc, char** argv) { return LoaderMain(argc, argv); }
