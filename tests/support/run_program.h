@@ -1,0 +1,28 @@
+// Running the built programs as processes, and the files around them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct ProgramRun {
+    std::string Output;   // standard output, byte for byte
+    std::string Errors;   // standard error
+    int ExitStatus = -1;  // -1 when a signal ended it
+    int Signal = 0;
+};
+
+// The path of a built program in the build's bin/ folder.
+std::string ProgramPath(const std::string& name);
+
+// Runs args[0] (a path) with the rest as arguments. The environment is this
+// process's without any RT72SIM_ setting, plus `env` ("NAME=value" each).
+// Standard input reads `input`.
+ProgramRun RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
+                      const std::string& input = {});
+
+// A fresh, empty folder for one test, removed by nothing: it lives under the
+// build's test scratch folder.
+std::string ScratchFolder();
+
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& bytes);
