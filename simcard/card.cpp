@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "card_file.h"
+#include "counter_design.h"
 #include "fpga.h"
 #include "port_backend.h"
 #include "settings.h"
@@ -120,6 +121,7 @@ void OpenPorts(std::uint16_t first, std::uint16_t count)
     FlashCells = MapCardFile(Settings.CardFile, Settings.FlashBytes);
     FlashPowerUp(FlashCells, Settings.FlashBytes, Settings.Signature, Settings.BusyPolls);
     FpgaPowerUp(FlashCells, Settings.FlashBytes, Settings.ConfigProbes);
+    CounterDesignPowerUp(Settings.Counts);
     PreparationDone = 0;
     FlashAccess = false;
     ReleaseArmed = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "counter_design.h"
 #include "settings.h"
 
 namespace {
@@ -15,8 +16,6 @@ bool DesignUp;
 bool Configuring;
 // Reads of base+0 that still find the FPGA configuring; Forever: it never ends.
 std::int64_t ReadsBeforeUp;
-
-std::uint16_t CounterSelect;
 
 // The FPGA syncs on this word; a flash without it holds no bitstream it can load.
 bool FlashHoldsBitstream()
@@ -34,7 +33,6 @@ void FpgaPowerUp(const std::uint8_t* flash, std::uint32_t bytes, std::int64_t co
     ProbesToConfigure = configProbes;
     DesignUp = FlashHoldsBitstream();
     Configuring = false;
-    CounterSelect = 0;
 }
 
 void FpgaHold()
@@ -58,18 +56,14 @@ bool FpgaDesignUp() { return DesignUp; }
 
 void FpgaWriteWord(std::uint16_t offset, std::uint16_t value)
 {
-    if (DesignUp && offset == 0)
-        CounterSelect = value;
+    if (DesignUp)
+        CounterDesignWrite(offset, value);
 }
 
 std::uint16_t FpgaReadWord(std::uint16_t offset)
 {
-    if (DesignUp) {
-        // The counter design hands back the channel bits of its select register.
-        if (offset == 0)
-            return CounterSelect & 7;
-        return 0xFFFF;
-    }
+    if (DesignUp)
+        return CounterDesignRead(offset);
     // While the FPGA configures nothing drives the bus. It comes up between
     // two probes, so that the next probe's write finds the design running.
     if (Configuring && offset == 0 && ReadsBeforeUp != Forever && --ReadsBeforeUp == 0) {

@@ -47,6 +47,27 @@ std::uint32_t HexSetting(const char* name, std::uint32_t fallback, std::size_t d
     return value;
 }
 
+// Eight hex counts of up to eight digits, comma-separated, channel 0 first.
+std::optional<ChannelCounts> CountsSetting()
+{
+    const char* text = Setting("RT72SIM_COUNTS");
+    if (!text)
+        return std::nullopt;
+    ChannelCounts counts;
+    std::string_view rest(text);
+    for (std::size_t channel = 0; channel < counts.size(); ++channel) {
+        std::string_view field = rest.substr(0, rest.find(','));
+        auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), counts[channel], 16);
+        bool last = channel + 1 == counts.size();
+        bool commaFollows = field.size() < rest.size();
+        if (error != std::errc() || end != field.data() + field.size() || field.size() > 8 || commaFollows == last)
+            SimFailure(std::string("RT72SIM_COUNTS must be eight hex values of up to 8 digits, comma-separated, ") +
+                       "channel 0 first, not \"" + text + "\"");
+        rest.remove_prefix(field.size() + (commaFollows ? 1 : 0));
+    }
+    return counts;
+}
+
 std::string DefaultCardFile()
 {
     std::string state;
@@ -90,5 +111,6 @@ SimSettings ReadSimSettings()
     if (const char* trace = Setting("RT72SIM_TRACE"))
         settings.TraceFile = trace;
     settings.CardPort = static_cast<std::uint16_t>(HexSetting("RT72SIM_PORT", 0x300, 4, 0xFFF0));
+    settings.Counts = CountsSetting();
     return settings;
 }

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "counter_design.h"
+
 // The simulated card's settings, read from the environment when the card
 // powers up. The real programs read no environment at all.
 struct SimSettings {
@@ -13,6 +15,7 @@ struct SimSettings {
     std::int64_t ConfigProbes;     // RT72SIM_CONFIG_PROBES; -1: the design never comes up
     std::string TraceFile;         // RT72SIM_TRACE; empty: no trace
     std::uint16_t CardPort;        // RT72SIM_PORT: the base the card's address is set to
+    std::optional<ChannelCounts> Counts; // RT72SIM_COUNTS; none: the counters run with time
 };
 
 constexpr std::int64_t Forever = -1;
