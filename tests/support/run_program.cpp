@@ -20,8 +20,11 @@ extern char** environ;
 
 std::string ProgramPath(const std::string& name) { return std::string(RT72_BIN_DIR) + "/" + name; }
 
-ProgramRun RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& env,
-                      const std::string& input)
+namespace {
+
+// Starts args[0] with the given descriptors as its standard input, output and error.
+pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env, int input, int output,
+            int errors)
 {
     std::vector<std::string> environment;
     for (char** e = environ; *e; ++e)
@@ -37,22 +40,51 @@ ProgramRun RunProgram(const std::vector<std::string>& args, const std::vector<st
         envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
 
-    int in[2], out[2], err[2];
-    if (pipe2(in, O_CLOEXEC) || pipe2(out, O_CLOEXEC) || pipe2(err, O_CLOEXEC))
-        throw std::runtime_error("pipe");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    posix_spawn_file_actions_adddup2(&actions, input, 0);
+    posix_spawn_file_actions_adddup2(&actions, output, 1);
+    posix_spawn_file_actions_adddup2(&actions, errors, 2);
     pid_t pid;
     int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        throw std::runtime_error(std::string("cannot start ") + args[0] + ": " + std::strerror(spawned));
+    return pid;
+}
+
+void Pipe(int ends[2])
+{
+    if (pipe2(ends, O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe");
+}
+
+} // namespace
+
+StartedProgram StartProgram(const std::vector<std::string>& args, const std::vector<std::string>& env)
+{
+    int out[2];
+    Pipe(out);
+    int none = open("/dev/null", O_RDWR | O_CLOEXEC);
+    StartedProgram started;
+    started.Pid = Spawn(args, env, none, out[1], none);
+    close(none);
+    close(out[1]);
+    started.Output = out[0];
+    return started;
+}
+
+ProgramRun RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                      const std::string& input)
+{
+    int in[2], out[2], err[2];
+    Pipe(in);
+    Pipe(out);
+    Pipe(err);
+    pid_t pid = Spawn(args, env, in[0], out[1], err[1]);
     close(in[0]);
     close(out[1]);
     close(err[1]);
-    if (spawned != 0)
-        throw std::runtime_error(std::string("cannot start ") + args[0] + ": " + std::strerror(spawned));
 
     // Feed the input and drain both outputs together, so no pipe fills up.
     ProgramRun run;

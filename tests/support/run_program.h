@@ -20,6 +20,14 @@ std::string ProgramPath(const std::string& name);
 ProgramRun RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
                       const std::string& input = {});
 
+// A program left running, its standard output on a pipe, its standard input
+// and error on /dev/null.
+struct StartedProgram {
+    int Pid = -1;
+    int Output = -1;
+};
+StartedProgram StartProgram(const std::vector<std::string>& args, const std::vector<std::string>& env = {});
+
 // A fresh, empty folder for one test, removed by nothing: it lives under the
 // build's test scratch folder.
 std::string ScratchFolder();
