@@ -4,16 +4,14 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
-// Writes all of text, or ends the program with a run-time error report.
-// Failure is reported with a plain write, which may fail in turn; the exit
-// status carries the code either way.
-bool WriteAll(std::string_view text)
+bool WriteAll(int fd, std::string_view text)
 {
     while (!text.empty()) {
-        ssize_t written = write(STDOUT_FILENO, text.data(), text.size());
+        ssize_t written = write(fd, text.data(), text.size());
         if (written < 0) {
             if (errno == EINTR)
                 continue;
@@ -28,7 +26,7 @@ bool WriteAll(std::string_view text)
 
 void WriteText(std::string_view text)
 {
-    if (!WriteAll(text))
+    if (!WriteAll(STDOUT_FILENO, text))
         RuntimeError(errno, "console write");
 }
 
@@ -57,8 +55,10 @@ void FatalError(std::string_view message)
 void RuntimeError(int code, std::string_view location)
 {
     char digits[3] = {char('0' + code / 100 % 10), char('0' + code / 10 % 10), char('0' + code % 10)};
-    std::string_view parts[] = {"Runtime error ", std::string_view(digits, 3), " at ", location, ".\r\n"};
-    for (std::string_view part : parts)
-        WriteAll(part);
+    std::string report = std::string("Runtime error ") + std::string(digits, 3) + " at " + std::string(location) + ".\r\n";
+    // Where standard output is what failed, the report goes to standard
+    // error; the exit status carries the code either way.
+    if (!WriteAll(STDOUT_FILENO, report))
+        WriteAll(STDERR_FILENO, report);
     std::exit(code);
 }

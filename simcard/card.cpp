@@ -118,7 +118,7 @@ void OpenPorts(std::uint16_t first, std::uint16_t count)
     Settings = ReadSimSettings();
     if (!Settings.TraceFile.empty())
         TraceOpen(Settings.TraceFile);
-    FlashCells = MapCardFile(Settings.CardFile, Settings.FlashBytes);
+    FlashCells = MapCardFile(Settings.CardFile, Settings.FlashBytes, first);
     FlashPowerUp(FlashCells, Settings.FlashBytes, Settings.Signature, Settings.BusyPolls);
     FpgaPowerUp(FlashCells, Settings.FlashBytes, Settings.ConfigProbes);
     CounterDesignPowerUp(Settings.Counts);
