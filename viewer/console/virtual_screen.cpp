@@ -25,7 +25,13 @@ void LineFeed()
 
 } // namespace
 
-void OpenConsole() { ClearScreen(); }
+// A fresh screen for every run.
+void OpenConsole()
+{
+    ClearScreen();
+    BellCount = 0;
+    MillisecondsWaited = 0;
+}
 
 void WriteConsoleText(std::string_view text)
 {
