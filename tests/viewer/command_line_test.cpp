@@ -112,6 +112,7 @@ INSTANTIATE_TEST_SUITE_P(Entries, TerminalType,
 
 // The real build as an unprivileged user: the kernel refuses the ports, and
 // the viewer says which ones in one line, before it has written anything else.
+// At 3F8h, where no loader test locks the card's port.
 TEST(RealPorts, RefusedPortsEndTheViewer)
 {
     std::vector<std::string> asNobody = {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
@@ -122,9 +123,9 @@ TEST(RealPorts, RefusedPortsEndTheViewer)
         GTEST_SKIP() << "cannot run programs as the user nobody here (setpriv needs root)";
     std::vector<std::string> view = asNobody;
     view.push_back(ProgramPath("rt72view"));
-    view.push_back("300");
+    view.push_back("3F8");
     ProgramRun run = RunProgram(view);
-    const std::string start = "Can't get access to I/O ports 300h to 307h: ";
+    const std::string start = "Can't get access to I/O ports 3F8h to 3FFh: ";
     EXPECT_EQ(run.Output.substr(0, start.size()), start);
     EXPECT_EQ(run.Output.find("\r\n"), run.Output.size() - 2) << run.Output;
     EXPECT_EQ(run.ExitStatus, 2);
