@@ -80,6 +80,22 @@ TEST_F(Display, ShowsMinusOneWithoutADesign)
     ExpectScreen(rows);
 }
 
+// The screen the layout tests read: CR and LF move the cursor, the bottom
+// row scrolls up, and BEL is counted, not shown.
+TEST(VirtualScreen, ScrollsAtTheBottomAndCountsTheBell)
+{
+    OpenConsole();
+    WriteConsoleText("top");
+    MoveCursor(1, 25);
+    WriteConsoleText("a\r\nb\a");
+    EXPECT_EQ(Row(1), std::string(ScreenColumns, ' '));
+    EXPECT_EQ(Row(24), "a" + std::string(ScreenColumns - 1, ' '));
+    EXPECT_EQ(Row(25), "b" + std::string(ScreenColumns - 1, ' '));
+    EXPECT_EQ(CursorColumn, 2);
+    EXPECT_EQ(CursorRow, 25);
+    EXPECT_EQ(BellCount, 1);
+}
+
 struct KeyTiming {
     int KeyTests;
     int Refreshes;

@@ -92,8 +92,10 @@ void OpenConsole()
         running.c_cc[VTIME] = 0;
         TerminalChanged = true;
         std::atexit(RestoreTerminal);
+        // A signal the viewer was started to ignore (nohup) stays ignored.
         for (int deadly : {SIGHUP, SIGQUIT, SIGTERM})
-            std::signal(deadly, RestoreAndDie);
+            if (std::signal(deadly, RestoreAndDie) == SIG_IGN)
+                std::signal(deadly, SIG_IGN);
         tcsetattr(STDIN_FILENO, TCSANOW, &running);
     }
     int error = 0;
