@@ -119,7 +119,7 @@ void OpenPorts(std::uint16_t first, std::uint16_t count)
     if (!Settings.TraceFile.empty())
         TraceOpen(Settings.TraceFile);
     FlashCells = MapCardFile(Settings.CardFile, Settings.FlashBytes, first);
-    FlashPowerUp(FlashCells, Settings.FlashBytes, Settings.Signature, Settings.BusyPolls);
+    FlashPowerUp(FlashCells, Settings);
     FpgaPowerUp(FlashCells, Settings.FlashBytes, Settings.ConfigProbes);
     CounterDesignPowerUp(Settings.Counts);
     PreparationDone = 0;

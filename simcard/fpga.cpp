@@ -5,6 +5,7 @@
 
 #include "counter_design.h"
 #include "settings.h"
+#include "spi_flash.h"
 
 namespace {
 
@@ -45,7 +46,9 @@ void FpgaRelease()
 {
     Configuring = true;
     // A probe is eight reads of base+0.
-    ReadsBeforeUp = (FlashHoldsBitstream() && ProbesToConfigure != Forever) ? 8 * ProbesToConfigure : Forever;
+    // A bitstream that differs from what was written fails the FPGA's CRC check.
+    bool loads = FlashHoldsBitstream() && FlashHoldsWhatWasWritten();
+    ReadsBeforeUp = (loads && ProbesToConfigure != Forever) ? 8 * ProbesToConfigure : Forever;
     if (ReadsBeforeUp == 0) {
         DesignUp = true;
         Configuring = false;

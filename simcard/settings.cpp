@@ -1,10 +1,10 @@
 #include "settings.h"
 
-#include <sys/stat.h>
 
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 namespace {
 
@@ -77,11 +77,12 @@ std::string DefaultCardFile()
         state = std::string(home) + "/.local/state";
     else
         SimFailure("neither RT72SIM_CARD nor HOME is set, so there is no place for the card file");
-    // Private folders: the card file is this user's alone.
-    std::string folder = state + "/rt72sim";
-    mkdir(state.c_str(), 0700);
-    mkdir(folder.c_str(), 0700);
-    return folder + "/card.flash";
+    // A private folder: the card file is this user's alone.
+    std::filesystem::path folder = std::filesystem::path(state) / "rt72sim";
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all, error);
+    return (folder / "card.flash").string();
 }
 
 } // namespace
@@ -107,6 +108,10 @@ SimSettings ReadSimSettings()
 
     settings.Signature = static_cast<std::uint8_t>(HexSetting("RT72SIM_SIGNATURE", 0x10, 2, 0xFF));
     settings.BusyPolls = CountSetting("RT72SIM_BUSY_POLLS", 1, "stuck");
+    settings.StuckAfter = CountSetting("RT72SIM_STUCK_AFTER", Forever, "never");
+    settings.BadCell = Setting("RT72SIM_BAD_CELL")
+                           ? std::int64_t(HexSetting("RT72SIM_BAD_CELL", 0, 6, settings.FlashBytes - 1))
+                           : std::int64_t(-1);
     settings.ConfigProbes = CountSetting("RT72SIM_CONFIG_PROBES", 3, "never");
     if (const char* trace = Setting("RT72SIM_TRACE"))
         settings.TraceFile = trace;

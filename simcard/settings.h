@@ -12,6 +12,8 @@ struct SimSettings {
     std::uint32_t FlashBytes;      // RT72SIM_FLASH_BYTES
     std::uint8_t Signature;        // RT72SIM_SIGNATURE
     std::int64_t BusyPolls;        // RT72SIM_BUSY_POLLS; -1: busy for ever
+    std::int64_t StuckAfter;       // RT72SIM_STUCK_AFTER: operations that end before one never does; -1: none
+    std::int64_t BadCell;          // RT72SIM_BAD_CELL: the address of a byte that does not erase; -1: none
     std::int64_t ConfigProbes;     // RT72SIM_CONFIG_PROBES; -1: the design never comes up
     std::string TraceFile;         // RT72SIM_TRACE; empty: no trace
     std::uint16_t CardPort;        // RT72SIM_PORT: the base the card's address is set to

@@ -18,6 +18,11 @@ std::uint8_t* Cells;
 std::uint32_t CellCount;
 std::uint8_t Signature;
 std::int64_t BusyPollsPerOperation;
+// Faults: the operation from which on the part stays busy, and a byte whose
+// bits stay at 0 through every erase, with what it should hold.
+std::int64_t OperationsBeforeStuck;
+std::int64_t BadCell;
+std::uint8_t BadCellShouldHold;
 
 // Pin levels as last driven.
 bool SelectLevel = true;
@@ -46,6 +51,10 @@ std::uint8_t Status() { return static_cast<std::uint8_t>((Busy() ? 0x01 : 0) | (
 void StartBusy()
 {
     BusyPollsLeft = BusyPollsPerOperation;
+    if (OperationsBeforeStuck == 0)
+        BusyPollsLeft = Forever;
+    else if (OperationsBeforeStuck > 0)
+        --OperationsBeforeStuck;
     // The latch drops when the operation ends.
     if (!Busy())
         WriteEnableLatch = false;
@@ -117,6 +126,10 @@ void FinishCommand()
     case BulkEraseCommand:
         if (BitsIn == 8 && WriteEnableLatch) {
             std::memset(Cells, 0xFF, CellCount);
+            if (BadCell >= 0) {
+                Cells[BadCell] = 0x00;
+                BadCellShouldHold = 0xFF;
+            }
             StartBusy();
         }
         break;
@@ -126,6 +139,8 @@ void FinishCommand()
             std::uint32_t page = (Address & ~0xFFu) & (CellCount - 1);
             for (std::uint32_t i = 0; i < 256; ++i)
                 Cells[page + i] &= PageLatch[i];
+            if (BadCell >= 0 && (BadCell & ~0xFF) == page)
+                BadCellShouldHold &= PageLatch[BadCell & 0xFF];
             StartBusy();
         }
         break;
@@ -136,12 +151,16 @@ void FinishCommand()
 
 } // namespace
 
-void FlashPowerUp(std::uint8_t* memory, std::uint32_t bytes, std::uint8_t signature, std::int64_t busyPolls)
+void FlashPowerUp(std::uint8_t* memory, const SimSettings& settings)
 {
     Cells = memory;
-    CellCount = bytes;
-    Signature = signature;
-    BusyPollsPerOperation = busyPolls;
+    CellCount = settings.FlashBytes;
+    Signature = settings.Signature;
+    BusyPollsPerOperation = settings.BusyPolls;
+    OperationsBeforeStuck = settings.StuckAfter;
+    BadCell = settings.BadCell;
+    if (BadCell >= 0)
+        BadCellShouldHold = Cells[BadCell];
     SelectLevel = true;
     ClockLevel = false;
     DataInLevel = false;
@@ -189,5 +208,7 @@ void FlashClock(bool high)
 }
 
 void FlashDataIn(bool high) { DataInLevel = high; }
+
+bool FlashHoldsWhatWasWritten() { return BadCell < 0 || Cells[BadCell] == BadCellShouldHold; }
 
 bool FlashDataOut() { return DataOutLevel; }

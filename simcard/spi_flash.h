@@ -5,10 +5,15 @@
 
 #include <cstdint>
 
-// Powers the part up on `memory` (bytes long, a power of two), which holds
-// the cells and is written in place. busyPolls status reads show busy after
-// each erase and page program; Forever keeps the part busy.
-void FlashPowerUp(std::uint8_t* memory, std::uint32_t bytes, std::uint8_t signature, std::int64_t busyPolls);
+struct SimSettings;
+
+// Powers the part up on `memory`, which holds the cells and is written in
+// place, with the signature, busy time and faults the settings give.
+void FlashPowerUp(std::uint8_t* memory, const SimSettings& settings);
+
+// False when a cell holds other than what was erased and programmed into it,
+// as after a bad cell: the FPGA's CRC check then fails.
+bool FlashHoldsWhatWasWritten();
 
 void FlashSelect(bool high);
 void FlashClock(bool high);

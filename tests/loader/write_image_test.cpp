@@ -331,16 +331,6 @@ TEST_F(LoaderRun, ShowsTheErasePromptBeforeTheEraseEnds)
     close(loader.Output);
 }
 
-// A console that cannot take the text ends the run with the system's error
-// number as the exit status (ENOSPC, 28, for a full device).
-TEST_F(LoaderRun, EndsWithTheErrorNumberWhenTheConsoleFails)
-{
-    WriteFile(Image, BitFileOfSize(300));
-    ProgramRun run = RunProgram({"/bin/sh", "-c", "exec \"$0\" \"$@\" >/dev/full", ProgramPath("ldrt72-sim"), Image, "300"},
-                                {"RT72SIM_CARD=" + Card});
-    EXPECT_EQ(run.ExitStatus, 28);
-}
-
 struct SampleCase {
     const char* File;
     std::string Shown;

@@ -61,15 +61,17 @@ void Pipe(int ends[2])
 
 } // namespace
 
-StartedProgram StartProgram(const std::vector<std::string>& args, const std::vector<std::string>& env)
+StartedProgram StartProgram(const std::vector<std::string>& args, const std::vector<std::string>& env, int output)
 {
-    int out[2];
-    Pipe(out);
+    int out[2] = {-1, output};
+    if (output < 0)
+        Pipe(out);
     int none = open("/dev/null", O_RDWR | O_CLOEXEC);
     StartedProgram started;
     started.Pid = Spawn(args, env, none, out[1], none);
     close(none);
-    close(out[1]);
+    if (output < 0)
+        close(out[1]);
     started.Output = out[0];
     return started;
 }

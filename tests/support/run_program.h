@@ -20,13 +20,14 @@ std::string ProgramPath(const std::string& name);
 ProgramRun RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
                       const std::string& input = {});
 
-// A program left running, its standard output on a pipe, its standard input
-// and error on /dev/null.
+// A program left running, its standard input and error on /dev/null, its
+// standard output on `output` when given, else on a pipe read from Output.
 struct StartedProgram {
     int Pid = -1;
     int Output = -1;
 };
-StartedProgram StartProgram(const std::vector<std::string>& args, const std::vector<std::string>& env = {});
+StartedProgram StartProgram(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
+                            int output = -1);
 
 // A fresh, empty folder for one test, removed by nothing: it lives under the
 // build's test scratch folder.
