@@ -168,6 +168,13 @@ INSTANTIATE_TEST_SUITE_P(
         // goes on behind the whole field.
         HeaderCase{"LongFieldShowsItsFirst255Bytes", Fields(LongDesign()) + Tail,
                    HeaderLines(LongDesign().substr(0, 255), "p", "d", "t", "16")},
+        // Four fields of 255 bytes put the configuration length at 1046 to
+        // 1049, the furthest a header of such fields reaches.
+        HeaderCase{"LongestShownFieldsEndAt1049",
+                   Fields(std::string(255, 'n'), std::string(255, 'p'), std::string(255, 'd'), std::string(255, 't')) +
+                       "e" + std::string("\x00\x00\x00\x2A", 4) + Tail.substr(5),
+                   HeaderLines(std::string(255, 'n'), std::string(255, 'p'), std::string(255, 'd'), std::string(255, 't'),
+                               "42")},
         HeaderCase{"LengthFarBeyondTheBlockReadsZeros",
                    BitPreamble() + BitFieldOfLength('a', 0xFFFF, "abc"), HeaderLines("abc", "", "", "", "0")},
         HeaderCase{"FileEndingInsideTheHeader", BitPreamble() + BitFieldOfLength('a', 5, "ab"),
