@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -35,7 +36,7 @@ protected:
     {
         std::vector<std::string> args = {ProgramPath(program)};
         for (const auto& a : GetParam().Arguments)
-            args.push_back(a == "IMAGE" ? Image : a == "FOLDER" ? Folder : a);
+            args.push_back(a == "IMAGE" ? Image : a == "FOLDER" ? Folder : a == "FIFO" ? Folder + "/fifo" : a);
         return args;
     }
 };
@@ -43,6 +44,7 @@ protected:
 TEST_P(Refused, BeforeAnyPortIsTouched)
 {
     WriteFile(Image, BitFileOfSize(300));
+    ASSERT_EQ(mkfifo((Folder + "/fifo").c_str(), 0600), 0);
     ProgramRun run = RunProgram(CommandLine("ldrt72-sim"), {"RT72SIM_CARD=" + Card, "RT72SIM_TRACE=" + Trace});
     EXPECT_EQ(run.Output, GetParam().Output);
     EXPECT_EQ(run.ExitStatus, 2);
@@ -64,6 +66,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedArguments{"MissingFileAndBadPort", {"no-such.bit", "3G0"}, CantOpen},
         RefusedArguments{"EmptyFileName", {"", "300"}, CantOpen},
         RefusedArguments{"FolderForAFile", {"FOLDER", "300"}, CantOpen},
+        // A FIFO with no writer would block the open, and a device is no file to load.
+        RefusedArguments{"FifoForAFile", {"FIFO", "300"}, CantOpen},
+        RefusedArguments{"DeviceForAFile", {"/dev/zero", "300"}, CantOpen},
         RefusedArguments{"BelowTheRange", {"IMAGE", "FF"}, "\r\n0FF is an invalid RT72 port address\r\n"},
         RefusedArguments{"Zero", {"IMAGE", "0"}, "\r\n000 is an invalid RT72 port address\r\n"},
         RefusedArguments{"EmptyPortIsZero", {"IMAGE", ""}, "\r\n000 is an invalid RT72 port address\r\n"},
