@@ -56,8 +56,13 @@ protected:
     }
     void TearDown() override
     {
-        if (!Tmux.empty())
+        if (!Tmux.empty()) {
+            // The server leaves its socket file behind.
+            std::string socket = Run({"display-message", "-p", "#{socket_path}"}).Output;
             Run({"kill-server"});
+            if (!socket.empty())
+                std::filesystem::remove(socket.substr(0, socket.size() - 1));
+        }
         ViewerCard::TearDown();
     }
 
@@ -112,7 +117,7 @@ const std::string SecondScreen = "Counter     Count\n\n"
                                  "7               8";
 
 // The shell in the pane runs the viewer twice, noting the terminal's settings
-// and each exit status, and reads one byte between the runs: the key that
+// and then each exit status, and reads one byte between the runs: the key that
 // ended the first run must still be there for it. Like an interactive shell,
 // it lives through the Ctrl-C meant for the viewer.
 TEST_F(RealTerminal, KeyEndsItAndStaysCtrlCEndsItWith255)
@@ -124,18 +129,21 @@ TEST_F(RealTerminal, KeyEndsItAndStaysCtrlCEndsItWith255)
                                   "export RT72SIM_CARD='" + Card + "' RT72SIM_FLASH_BYTES=65536\n"
                                   "stty -a > before\n"
                                   "RT72SIM_COUNTS=" + FirstCounts + " '" + viewer + "' 300\n"
-                                  "echo $? > status1\n"
+                                  "status=$?\n"
                                   "stty -a > after1\n"
+                                  "echo $status > status1\n"
                                   "dd bs=1 count=1 2>/dev/null > key\n"
                                   "RT72SIM_COUNTS=" + SecondCounts + " '" + viewer + "' 300\n"
-                                  "echo $? > status2\n"
+                                  "status=$?\n"
                                   "stty -a > after2\n"
+                                  "echo $status > status2\n"
                                   "exec sleep 600\n");
     ASSERT_EQ(Run({"new-session", "-d", "-x", "80", "-y", "25", "-s", "view", "sh " + Folder + "/run.sh"}).ExitStatus, 0);
 
     // After a refresh: the counts, and the cursor after channel 7's blanks.
     ASSERT_TRUE(WaitFor(FirstScreen, [&] { return Screen(); })) << Screen();
-    EXPECT_EQ(Cursor(), "25,16\n");
+    // The cursor moves during each refresh and rests there during the pause.
+    EXPECT_TRUE(WaitFor("25,16\n", [&] { return Cursor(); })) << Cursor();
 
     // A key ends it with 0; the counts stay, and the key waits for the shell.
     Run({"send-keys", "-t", "view", "-l", "x"});
