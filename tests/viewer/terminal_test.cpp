@@ -1,6 +1,7 @@
 // rt72view-sim in a real terminal: a tmux pane of 80 by 25, on a server of
 // its own that the test ends.
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -80,7 +81,7 @@ protected:
     }
 
     // Polls until got() gives what is wanted, for ten seconds at most.
-    template <typename Got> bool WaitFor(const std::string& wanted, Got got)
+    template <typename Wanted, typename Got> bool WaitFor(const Wanted& wanted, Got got)
     {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (got() != wanted) {
@@ -160,6 +161,37 @@ TEST_F(RealTerminal, KeyEndsItAndStaysCtrlCEndsItWith255)
     ASSERT_NE(caret, std::string::npos) << screen;
     EXPECT_EQ(screen.find("^C", caret + 1), std::string::npos) << screen;
     EXPECT_EQ(File("after2"), File("before"));
+}
+
+// SIGTERM and SIGHUP end the viewer as they end any program, but only after
+// it has put the terminal back. The viewer runs in the background of the
+// pane's shell, on the pane's terminal, so that the test can signal it.
+TEST_F(RealTerminal, TermAndHangUpRestoreTheTerminal)
+{
+    MakeCard();
+    std::string viewer = ProgramPath("rt72view-sim");
+    std::string script = "cd '" + Folder + "'\n"
+                         "export RT72SIM_CARD='" + Card + "' RT72SIM_FLASH_BYTES=65536 RT72SIM_COUNTS=" + SecondCounts + "\n"
+                         "stty -a > before\n";
+    for (const char* signal : {"TERM", "HUP"})
+        script += std::string("'") + viewer + "' 300 </dev/tty & echo $! > pid." + signal + "\n" +
+                  "wait $!; status=$?\n" + "stty -a > after." + signal + "\n" + "echo $status > status." + signal + "\n";
+    WriteFile(Folder + "/run.sh", script + "exec sleep 600\n");
+    ASSERT_EQ(Run({"new-session", "-d", "-x", "80", "-y", "25", "-s", "view", "sh " + Folder + "/run.sh"}).ExitStatus, 0);
+
+    struct Ending {
+        const char* Name;
+        int Signal;
+    };
+    for (Ending ending : {Ending{"TERM", SIGTERM}, Ending{"HUP", SIGHUP}}) {
+        std::string name = ending.Name;
+        ASSERT_TRUE(WaitFor(SecondScreen, [&] { return Screen(); })) << name << ": " << Screen();
+        ASSERT_TRUE(WaitFor(true, [&] { return !File("pid." + name).empty(); }));
+        ASSERT_EQ(kill(std::stoi(File("pid." + name)), ending.Signal), 0);
+        ASSERT_TRUE(WaitFor(std::to_string(128 + ending.Signal) + "\n", [&] { return File("status." + name); }))
+            << name << ": " << Screen();
+        EXPECT_EQ(File("after." + name), File("before")) << name;
+    }
 }
 
 } // namespace
