@@ -13,6 +13,7 @@
 #include "simcard.h"
 #include "spi_flash.h"
 #include "trace.h"
+#include "vcd.h"
 
 namespace {
 
@@ -47,6 +48,8 @@ void CheckGranted(std::uint16_t port, int bytes)
         return;
     if (Tracing)
         TraceFlush();
+    if (Dumping)
+        VcdFinish();
     std::fprintf(stderr, "rt72sim: port %04X accessed without permission (%s)\n", port,
                  PortsOpen ? "outside the ports the program asked for" : "before the program asked for ports");
     std::abort();
@@ -133,6 +136,8 @@ void OpenPorts(std::uint16_t first, std::uint16_t count)
 void OutByte(std::uint16_t port, std::uint8_t value)
 {
     CheckGranted(port, 1);
+    if (Dumping)
+        VcdStep();
     if (Tracing)
         TraceAccess('W', 8, port, value);
     int offset = CardOffset(port);
@@ -143,6 +148,8 @@ void OutByte(std::uint16_t port, std::uint8_t value)
 std::uint8_t InByte(std::uint16_t port)
 {
     CheckGranted(port, 1);
+    if (Dumping)
+        VcdStep();
     int offset = CardOffset(port);
     std::uint8_t value = 0xFF;
     if (FlashAccess && offset >= 0) {
@@ -160,6 +167,8 @@ std::uint8_t InByte(std::uint16_t port)
 void OutWord(std::uint16_t port, std::uint16_t value)
 {
     CheckGranted(port, 2);
+    if (Dumping)
+        VcdStep();
     if (Tracing)
         TraceAccess('W', 16, port, value);
     int offset = CardOffset(port);
@@ -176,6 +185,8 @@ void OutWord(std::uint16_t port, std::uint16_t value)
 std::uint16_t InWord(std::uint16_t port)
 {
     CheckGranted(port, 2);
+    if (Dumping)
+        VcdStep();
     int offset = CardOffset(port);
     std::uint16_t value = 0xFFFF;
     if (offset >= 0 && FlashAccess)

@@ -115,6 +115,8 @@ SimSettings ReadSimSettings()
     settings.ConfigProbes = CountSetting("RT72SIM_CONFIG_PROBES", 3, "never");
     if (const char* trace = Setting("RT72SIM_TRACE"))
         settings.TraceFile = trace;
+    if (const char* vcd = Setting("RT72SIM_VCD"))
+        settings.VcdFile = vcd;
     settings.CardPort = static_cast<std::uint16_t>(HexSetting("RT72SIM_PORT", 0x300, 4, 0xFFF0));
     settings.Counts = CountsSetting();
     return settings;

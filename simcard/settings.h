@@ -16,6 +16,7 @@ struct SimSettings {
     std::int64_t BadCell;          // RT72SIM_BAD_CELL: the address of a byte that does not erase; -1: none
     std::int64_t ConfigProbes;     // RT72SIM_CONFIG_PROBES; -1: the design never comes up
     std::string TraceFile;         // RT72SIM_TRACE; empty: no trace
+    std::string VcdFile;           // RT72SIM_VCD: the flash lines as a waveform; empty: none
     std::uint16_t CardPort;        // RT72SIM_PORT: the base the card's address is set to
     std::optional<ChannelCounts> Counts; // RT72SIM_COUNTS; none: the counters run with time
 };

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "settings.h"
+#include "vcd.h"
 
 namespace {
 
@@ -43,6 +44,14 @@ std::uint32_t ReplyFrom;
 
 bool WriteEnableLatch;
 std::int64_t BusyPollsLeft;
+
+// Released when deselected (pulled up), else the reply's bits.
+void DriveDataOut(bool high)
+{
+    DataOutLevel = high;
+    if (Dumping)
+        VcdLevel(DataOutLine, high);
+}
 
 bool Busy() { return BusyPollsLeft != 0; }
 
@@ -167,6 +176,8 @@ void FlashPowerUp(std::uint8_t* memory, const SimSettings& settings)
     DataOutLevel = true;
     WriteEnableLatch = false;
     BusyPollsLeft = 0;
+    if (!settings.VcdFile.empty())
+        VcdOpen(settings.VcdFile, {SelectLevel, ClockLevel, DataInLevel, DataOutLevel});
 }
 
 void FlashSelect(bool high)
@@ -174,9 +185,11 @@ void FlashSelect(bool high)
     if (high == SelectLevel)
         return;
     SelectLevel = high;
+    if (Dumping)
+        VcdLevel(ChipSelectLine, high);
     if (high) {
         FinishCommand();
-        DataOutLevel = true;
+        DriveDataOut(true);
         return;
     }
     BitsIn = 0;
@@ -192,6 +205,8 @@ void FlashClock(bool high)
     if (high == ClockLevel)
         return;
     ClockLevel = high;
+    if (Dumping)
+        VcdLevel(ClockLine, high);
     if (SelectLevel)
         return;
     if (high) {
@@ -203,11 +218,16 @@ void FlashClock(bool high)
     // Falling edge: the reply's next bit goes out.
     if (ReplyFrom != 0 && !Ignored && BitsIn >= ReplyFrom) {
         std::uint32_t bit = BitsIn - ReplyFrom;
-        DataOutLevel = (ReplyByte(bit / 8) >> (7 - bit % 8)) & 1;
+        DriveDataOut((ReplyByte(bit / 8) >> (7 - bit % 8)) & 1);
     }
 }
 
-void FlashDataIn(bool high) { DataInLevel = high; }
+void FlashDataIn(bool high)
+{
+    DataInLevel = high;
+    if (Dumping)
+        VcdLevel(DataInLine, high);
+}
 
 bool FlashHoldsWhatWasWritten() { return BadCell < 0 || Cells[BadCell] == BadCellShouldHold; }
 

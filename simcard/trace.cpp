@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "dump_file.h"
 #include "settings.h"
 
 bool Tracing = false;
@@ -57,20 +58,4 @@ void TraceAccess(char kind, int width, std::uint16_t port, std::uint16_t value)
     Used = static_cast<std::size_t>(out - Buffer);
 }
 
-void TraceFlush()
-{
-    std::size_t done = 0;
-    while (done < Used) {
-        ssize_t written = write(TraceFd, Buffer + done, Used - done);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0) {
-            // Stop tracing first: the exit that follows flushes again.
-            Used = 0;
-            Tracing = false;
-            SimFailure(std::string("trace file: cannot write: ") + std::strerror(errno));
-        }
-        done += static_cast<std::size_t>(written);
-    }
-    Used = 0;
-}
+void TraceFlush() { FlushDump(TraceFd, Buffer, Used, Tracing, "trace file"); }
