@@ -5,11 +5,17 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
 
 scripts/setup.sh
-ctest --test-dir build --output-on-failure -j "$jobs"
+ctest --test-dir build --output-on-failure -j "$jobs" | tee -a "$log"
 
 BUILD_DIR=build-sanitize scripts/setup.sh -DRT72_SANITIZE=ON
-ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+ctest --test-dir build-sanitize --output-on-failure -j "$jobs" | tee -a "$log"
 
 scripts/fuzz.sh
+
+# Both suites passed whole (ctest fails the script otherwise), and so did the fuzzers.
+passed=$(grep -oP 'tests passed, 0 tests failed out of \K[0-9]+' "$log" | paste -sd+ | bc)
+echo "$passed passed, 0 failed"
