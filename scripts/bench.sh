@@ -15,7 +15,9 @@ bin=build/bin
 work=build/bench
 rm -rf "$work" && mkdir -p "$work"
 
-seconds() { local start=$(date +%s.%N); "$@" >/dev/null; echo "$(date +%s.%N) - $start" | bc -l | xargs printf '%.2f'; }
+# awk does the arithmetic on fractions.
+calc() { awk "BEGIN { printf \"%.${2:-2}f\", $1 }"; }
+seconds() { local start=$(date +%s.%N); "$@" >/dev/null; calc "$(date +%s.%N) - $start"; }
 header_bytes=$("$bin/mkbit" "$work/h.bit" --config-bytes 0 && stat -c %s "$work/h.bit")
 image() { "$bin/mkbit" "$work/$1.bit" --config-bytes $(($2 - header_bytes)); echo "$work/$1.bit"; }
 
@@ -46,7 +48,7 @@ t2=$(RT72SIM_CARD=$work/card seconds "$bin/ldrt72-sim" "$two" 300)
 t2trace=$(RT72SIM_CARD=$work/card RT72SIM_TRACE=$work/trace seconds "$bin/ldrt72-sim" "$two" 300)
 rm -f "$work/trace"
 t16=$(RT72SIM_CARD=$work/card seconds "$bin/ldrt72-sim" "$sixteen" 300)
-echo "2 MiB file: $accesses accesses in $t2 s ($(echo "$accesses / $t2 / 1000000" | bc -l | xargs printf '%.0f') million a second); with trace $t2trace s ($(echo "$t2trace / $t2" | bc -l | xargs printf '%.1f') times)"
+echo "2 MiB file: $accesses accesses in $t2 s ($(calc "$accesses / $t2 / 1000000" 0) million a second); with trace $t2trace s ($(calc "$t2trace / $t2" 1) times)"
 echo "16 MiB file: $t16 s"
 small=$(image small 300)
 tnever=$(RT72SIM_CARD=$work/card RT72SIM_CONFIG_PROBES=never seconds "$bin/ldrt72-sim" "$small" 300 || true)

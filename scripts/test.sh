@@ -17,5 +17,5 @@ ctest --test-dir build-sanitize --output-on-failure -j "$jobs" | tee -a "$log"
 scripts/fuzz.sh
 
 # Both suites passed whole (ctest fails the script otherwise), and so did the fuzzers.
-passed=$(grep -oP 'tests passed, 0 tests failed out of \K[0-9]+' "$log" | paste -sd+ | bc)
+passed=$(grep -oP 'tests passed, 0 tests failed out of \K[0-9]+' "$log" | awk '{ sum += $1 } END { print sum }')
 echo "$passed passed, 0 failed"
