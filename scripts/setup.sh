@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev libncurses-dev tmux util-linux clang libclang-rt-14-dev  sigrok-cli dpkg-dev man-db groff-base)
+packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev libncurses-dev tmux util-linux clang libclang-rt-14-dev sigrok-cli dpkg-dev man-db groff-base)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
