@@ -49,15 +49,15 @@ bool ParseHex(const char* text, int digits, unsigned& value)
 // One trace line, "W8 0303 FF", "R16 0300 0007", replayed on the card.
 void ReplayLine(const std::string& line, unsigned long number)
 {
-    bool write = line[0] == 'W';
-    bool wide = line.compare(1, 3, "16 ") == 0;
-    std::size_t valueDigits = wide ? 4 : 2;
+    // "W8 0303 FF" or "W16 0300 0007": the width gives the line's length.
+    bool wide = line.size() == 13;
     std::size_t portAt = wide ? 4 : 3;
     unsigned port = 0;
     unsigned value = 0;
-    bool wellFormed = (write || line[0] == 'R') && (wide || line.compare(1, 2, "8 ") == 0) &&
-                      line.size() == portAt + 5 + valueDigits && ParseHex(line.c_str() + portAt, 4, port) &&
-                      line[portAt + 4] == ' ' && ParseHex(line.c_str() + portAt + 5, int(valueDigits), value);
+    bool write = !line.empty() && line[0] == 'W';
+    bool wellFormed = (line.size() == 10 || wide) && (write || line[0] == 'R') &&
+                      line.compare(1, portAt - 1, wide ? "16 " : "8 ") == 0 && ParseHex(line.c_str() + portAt, 4, port) &&
+                      line[portAt + 4] == ' ' && ParseHex(line.c_str() + portAt + 5, wide ? 4 : 2, value);
     if (!wellFormed)
         Failure(TraceName + " line " + std::to_string(number) + " is no port access: \"" + line + "\"");
     auto p = static_cast<std::uint16_t>(port);

@@ -167,7 +167,10 @@ TEST_F(Capture, Trace2vcdMakesTheSameFileFromTheTrace)
 TEST_F(Capture, Trace2vcdRefusesWhatIsNoTraceOfTheRun)
 {
     std::string converted = Folder + "/converted.vcd";
-    WriteFile(Folder + "/bad.txt", "W8 0303 FF\nX8 0303 00\n");
+    // A line of another kind, one cut short, an empty one.
+    const char* badLines[] = {"X8 0303 00", "W16 0300 07", ""};
+    for (std::size_t i = 0; i < std::size(badLines); ++i)
+        WriteFile(Folder + "/bad" + std::to_string(i) + ".txt", std::string("W8 0303 FF\n") + badLines[i] + "\n");
     struct Case {
         std::vector<std::string> Args;
         std::vector<std::string> Env;
@@ -180,7 +183,9 @@ TEST_F(Capture, Trace2vcdRefusesWhatIsNoTraceOfTheRun)
          "into the Value Change Dump VCD, as RT72SIM_VCD would have in that run. The other\n"
          "RT72SIM_ settings must be those of the run; RT72SIM_CARD is not touched.\n"},
         {{Folder + "/missing.txt", converted}, {}, "trace2vcd: " + Folder + "/missing.txt: cannot open\n"},
-        {{Folder + "/bad.txt", converted}, {}, "trace2vcd: " + Folder + "/bad.txt line 2 is no port access: \"X8 0303 00\"\n"},
+        {{Folder + "/bad0.txt", converted}, {}, "trace2vcd: " + Folder + "/bad0.txt line 2 is no port access: \"X8 0303 00\"\n"},
+        {{Folder + "/bad1.txt", converted}, {}, "trace2vcd: " + Folder + "/bad1.txt line 2 is no port access: \"W16 0300 07\"\n"},
+        {{Folder + "/bad2.txt", converted}, {}, "trace2vcd: " + Folder + "/bad2.txt line 2 is no port access: \"\"\n"},
         // Another signature: the card differs at the signature's last bit, the
         // eighth read of the run (access 144).
         {{Trace, converted}, {"RT72SIM_SIGNATURE=11"},
