@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -39,11 +38,19 @@ void Put(const std::string& text)
     Used += text.size();
 }
 
+// Written by hand: a full load stamps some hundred million times.
 void PutStamp()
 {
     if (Used > sizeof Buffer - 32)
         Flush();
-    Used += static_cast<std::size_t>(std::snprintf(Buffer + Used, 32, "#%llu\n", static_cast<unsigned long long>(Now)));
+    char digits[24];
+    int count = 0;
+    for (std::uint64_t rest = Now; rest != 0 || count == 0; rest /= 10)
+        digits[count++] = static_cast<char>('0' + rest % 10);
+    Buffer[Used++] = '#';
+    while (count > 0)
+        Buffer[Used++] = digits[--count];
+    Buffer[Used++] = '\n';
     Stamped = Now;
 }
 
