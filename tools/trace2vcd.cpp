@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "port_backend.h"
 
@@ -47,7 +48,7 @@ bool ParseHex(const char* text, int digits, unsigned& value)
 }
 
 // One trace line, "W8 0303 FF", "R16 0300 0007", replayed on the card.
-void ReplayLine(const std::string& line, unsigned long number)
+void ReplayLine(std::string_view line, unsigned long number)
 {
     // "W8 0303 FF" or "W16 0300 0007": the width gives the line's length.
     bool wide = line.size() == 13;
@@ -56,10 +57,10 @@ void ReplayLine(const std::string& line, unsigned long number)
     unsigned value = 0;
     bool write = !line.empty() && line[0] == 'W';
     bool wellFormed = (line.size() == 10 || wide) && (write || line[0] == 'R') &&
-                      line.compare(1, portAt - 1, wide ? "16 " : "8 ") == 0 && ParseHex(line.c_str() + portAt, 4, port) &&
-                      line[portAt + 4] == ' ' && ParseHex(line.c_str() + portAt + 5, wide ? 4 : 2, value);
+                      line.compare(1, portAt - 1, wide ? "16 " : "8 ") == 0 && ParseHex(line.data() + portAt, 4, port) &&
+                      line[portAt + 4] == ' ' && ParseHex(line.data() + portAt + 5, wide ? 4 : 2, value);
     if (!wellFormed)
-        Failure(TraceName + " line " + std::to_string(number) + " is no port access: \"" + line + "\"");
+        Failure(TraceName + " line " + std::to_string(number) + " is no port access: \"" + std::string(line) + "\"");
     auto p = static_cast<std::uint16_t>(port);
     if (write && wide) {
         OutWord(p, static_cast<std::uint16_t>(value));
@@ -111,9 +112,9 @@ int main(int argc, char** argv)
     std::size_t room = 0;
     unsigned long number = 0;
     for (ssize_t length; (length = getline(&text, &room, trace)) > 0;) {
-        std::string line(text, static_cast<std::size_t>(length));
+        std::string_view line(text, static_cast<std::size_t>(length));
         if (line.back() == '\n')
-            line.pop_back();
+            line.remove_suffix(1);
         ReplayLine(line, ++number);
     }
     if (std::ferror(trace))
