@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 #include "port_backend.h"
 #include "run_program.h"
 #include "simcard.h"
+
+extern char** environ;
 
 namespace {
 
@@ -26,9 +29,13 @@ protected:
     // the given content (erased when empty).
     void PowerUp(const std::vector<std::pair<const char*, const char*>>& settings = {}, const std::string& content = {})
     {
-        for (const char* name : {"RT72SIM_BUSY_POLLS", "RT72SIM_CONFIG_PROBES", "RT72SIM_SIGNATURE", "RT72SIM_TRACE",
-                                 "RT72SIM_PORT"})
-            unsetenv(name);
+        // Only the settings given here: none from the environment the tests run in.
+        std::vector<std::string> inherited;
+        for (char** e = environ; *e; ++e)
+            if (std::strncmp(*e, "RT72SIM_", 8) == 0)
+                inherited.emplace_back(*e, std::strchr(*e, '=') - *e);
+        for (const std::string& name : inherited)
+            unsetenv(name.c_str());
         std::string card = Folder + "/card.flash";
         if (!content.empty())
             WriteFile(card, content);
