@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -14,8 +13,6 @@
 #include "port_backend.h"
 #include "run_program.h"
 #include "simcard.h"
-
-extern char** environ;
 
 namespace {
 
@@ -29,13 +26,7 @@ protected:
     // the given content (erased when empty).
     void PowerUp(const std::vector<std::pair<const char*, const char*>>& settings = {}, const std::string& content = {})
     {
-        // Only the settings given here: none from the environment the tests run in.
-        std::vector<std::string> inherited;
-        for (char** e = environ; *e; ++e)
-            if (std::strncmp(*e, "RT72SIM_", 8) == 0)
-                inherited.emplace_back(*e, std::strchr(*e, '=') - *e);
-        for (const std::string& name : inherited)
-            unsetenv(name.c_str());
+        ClearCardSettings();
         std::string card = Folder + "/card.flash";
         if (!content.empty())
             WriteFile(card, content);

@@ -61,6 +61,16 @@ void Pipe(int ends[2])
 
 } // namespace
 
+void ClearCardSettings()
+{
+    std::vector<std::string> names;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "RT72SIM_", 8) == 0)
+            names.emplace_back(*e, static_cast<std::size_t>(std::strchr(*e, '=') - *e));
+    for (const std::string& name : names)
+        unsetenv(name.c_str());
+}
+
 StartedProgram StartProgram(const std::vector<std::string>& args, const std::vector<std::string>& env, int output)
 {
     int out[2] = {-1, output};

@@ -20,6 +20,10 @@ std::string ProgramPath(const std::string& name);
 ProgramRun RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
                       const std::string& input = {});
 
+// Removes every RT72SIM_ setting from this process's environment, for tests
+// that power the simulated card up in-process with settings of their own.
+void ClearCardSettings();
+
 // A program left running, its standard input and error on /dev/null, its
 // standard output on `output` when given, else on a pipe read from Output.
 struct StartedProgram {

@@ -53,7 +53,7 @@ std::vector<std::string> ViewerCard::Settings(const std::string& counts)
 
 void ViewerCard::UseSettings(const std::string& counts, std::uint16_t base)
 {
-    unsetenv("RT72SIM_COUNTS");
+    ClearCardSettings();
     for (std::string setting : Settings(counts)) {
         std::size_t equals = setting.find('=');
         setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
