@@ -21,7 +21,9 @@ constexpr std::uint16_t CardPorts = 16;
 
 bool PortsOpen;
 std::uint16_t GrantedFirst;
-std::uint32_t GrantedEnd;
+// Ports granted from GrantedFirst on; 0 until the program asks.
+std::uint32_t GrantedCount;
+std::uint16_t CardBase;
 SimSettings Settings;
 std::uint8_t* FlashCells;
 
@@ -42,10 +44,8 @@ bool FlashAccess;
 // The release is base+0 FFh followed at once by base+1 00h.
 bool ReleaseArmed;
 
-void CheckGranted(std::uint16_t port, int bytes)
+[[noreturn, gnu::cold, gnu::noinline]] void RefuseAccess(std::uint16_t port)
 {
-    if (PortsOpen && port >= GrantedFirst && std::uint32_t(port) + std::uint32_t(bytes) <= GrantedEnd)
-        return;
     if (Tracing)
         TraceFlush();
     if (Dumping)
@@ -55,11 +55,16 @@ void CheckGranted(std::uint16_t port, int bytes)
     std::abort();
 }
 
-// The card's offset for a port, or -1 when the port is not the card's.
-int CardOffset(std::uint16_t port)
+// Every access passes here. A port below the granted ones wraps round to a
+// large offset.
+inline void CheckGranted(std::uint16_t port, std::uint32_t bytes)
 {
-    return (port >= Settings.CardPort && port < Settings.CardPort + CardPorts) ? port - Settings.CardPort : -1;
+    if (std::uint64_t(std::uint32_t(port - GrantedFirst)) + bytes > GrantedCount)
+        RefuseAccess(port);
 }
+
+// The card's offset for a port; CardPorts or more when the port is not the card's.
+inline std::uint32_t CardOffset(std::uint16_t port) { return std::uint32_t(port - CardBase); }
 
 void OpenFlashAccess()
 {
@@ -92,21 +97,22 @@ void FollowPreparation(int width, int offset, std::uint16_t value)
     }
 }
 
-void CardWriteByte(int offset, std::uint8_t value)
+void CardWriteByte(std::uint32_t offset, std::uint8_t value)
 {
     if (!FlashAccess) {
-        FollowPreparation(8, offset, value);
-        return;
-    }
-    bool release = ReleaseArmed && offset == 1 && value == 0x00;
-    ReleaseArmed = offset == 0 && value == 0xFF;
-    if (release) {
-        CloseFlashAccess();
+        FollowPreparation(8, static_cast<int>(offset), value);
         return;
     }
     // The line latches follow bit 0 of what is written.
     bool high = value & 1;
+    bool armed = ReleaseArmed;
+    ReleaseArmed = false;
     switch (offset) {
+    case 0: ReleaseArmed = value == 0xFF; break;
+    case 1:
+        if (armed && value == 0x00)
+            CloseFlashAccess();
+        break;
     case 3: FlashSelect(high); break;
     case 4: FlashDataIn(high); break;
     case 5: FlashClock(high); break;
@@ -128,11 +134,14 @@ void OpenPorts(std::uint16_t first, std::uint16_t count)
     PreparationDone = 0;
     FlashAccess = false;
     ReleaseArmed = false;
+    CardBase = Settings.CardPort;
     GrantedFirst = first;
-    GrantedEnd = std::uint32_t(first) + count;
+    GrantedCount = count;
     PortsOpen = true;
 }
 
+// The flash's lines are driven by byte writes hundreds of millions of times
+// in a full load: all that one write does is inlined into it.
 void OutByte(std::uint16_t port, std::uint8_t value)
 {
     CheckGranted(port, 1);
@@ -140,8 +149,7 @@ void OutByte(std::uint16_t port, std::uint8_t value)
         VcdStep();
     if (Tracing)
         TraceAccess('W', 8, port, value);
-    int offset = CardOffset(port);
-    if (offset >= 0)
+    if (std::uint32_t offset = CardOffset(port); offset < CardPorts)
         CardWriteByte(offset, value);
 }
 
@@ -150,15 +158,14 @@ std::uint8_t InByte(std::uint16_t port)
     CheckGranted(port, 1);
     if (Dumping)
         VcdStep();
-    int offset = CardOffset(port);
+    std::uint32_t offset = CardOffset(port);
     std::uint8_t value = 0xFF;
-    if (FlashAccess && offset >= 0) {
+    if (offset < CardPorts) {
         ReleaseArmed = false;
-        if (offset == 4)
+        PreparationDone = 0;
+        if (FlashAccess && offset == 4)
             value = FlashDataOut() ? 0x01 : 0x00;
     }
-    if (offset >= 0 && !FlashAccess)
-        PreparationDone = 0;
     if (Tracing)
         TraceAccess('R', 8, port, value);
     return value;
@@ -171,14 +178,14 @@ void OutWord(std::uint16_t port, std::uint16_t value)
         VcdStep();
     if (Tracing)
         TraceAccess('W', 16, port, value);
-    int offset = CardOffset(port);
-    if (offset < 0)
+    std::uint32_t offset = CardOffset(port);
+    if (offset >= CardPorts)
         return;
     if (FlashAccess) {
         ReleaseArmed = false;
         return;
     }
-    FollowPreparation(16, offset, value);
+    FollowPreparation(16, static_cast<int>(offset), value);
     FpgaWriteWord(static_cast<std::uint16_t>(offset), value);
 }
 
@@ -187,13 +194,13 @@ std::uint16_t InWord(std::uint16_t port)
     CheckGranted(port, 2);
     if (Dumping)
         VcdStep();
-    int offset = CardOffset(port);
+    std::uint32_t offset = CardOffset(port);
     std::uint16_t value = 0xFFFF;
-    if (offset >= 0 && FlashAccess)
+    if (offset < CardPorts) {
         ReleaseArmed = false;
-    if (offset >= 0 && !FlashAccess) {
         PreparationDone = 0;
-        value = FpgaReadWord(static_cast<std::uint16_t>(offset));
+        if (!FlashAccess)
+            value = FpgaReadWord(static_cast<std::uint16_t>(offset));
     }
     if (Tracing)
         TraceAccess('R', 16, port, value);
