@@ -39,8 +39,14 @@ void LockCardPort(std::uint16_t base)
     char path[64];
     std::snprintf(path, sizeof path, "/run/lock/rt72-%04X.lock", base);
     // The lock folder is writable by all: no link is followed, and a FIFO
-    // planted there cannot block the open.
-    int fd = open(path, O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    // planted there cannot block the open. An existing file is opened without
+    // O_CREAT, which protected_regular refuses for another user's file there.
+    constexpr int Flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    int fd = open(path, Flags);
+    if (fd < 0 && errno == ENOENT)
+        fd = open(path, Flags | O_CREAT | O_EXCL, 0644);
+    if (fd < 0 && errno == EEXIST) // another program made it meanwhile
+        fd = open(path, Flags);
     if (fd < 0)
         LockFailure(path, base, errno);
     struct stat info;

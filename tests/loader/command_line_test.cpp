@@ -114,23 +114,13 @@ INSTANTIATE_TEST_SUITE_P(Ports, Accepted,
 // the kernel refuses, and the loader says so in one line.
 TEST_F(LoaderRun, RealProgramReportsRefusedPorts)
 {
+    std::optional<std::vector<std::string>> command = UnprivilegedPrefix();
+    if (!command)
+        GTEST_SKIP() << "running as root without a way to drop the right to the ports (setpriv)";
     WriteFile(Image, BitFileOfSize(300));
-    std::vector<std::string> asNobody;
-    if (geteuid() == 0) {
-        const char* setpriv = "/usr/bin/setpriv";
-        if (!std::filesystem::exists(setpriv))
-            GTEST_SKIP() << "running as root without setpriv: cannot drop the right to the ports";
-        asNobody = {setpriv, "--reuid=65534", "--regid=65534", "--clear-groups", "--no-new-privs"};
-        std::vector<std::string> check = asNobody;
-        check.push_back("/usr/bin/id");
-        check.push_back("-u");
-        ASSERT_EQ(RunProgram(check).Output, "65534\n") << "could not become an unprivileged user";
-        std::filesystem::permissions(Folder, std::filesystem::perms::others_read | std::filesystem::perms::others_exec,
-                                     std::filesystem::perm_options::add);
-    }
-    std::vector<std::string> command = asNobody;
-    command.insert(command.end(), {ProgramPath("ldrt72"), Image, "300"});
-    ProgramRun run = RunProgram(command);
+    OpenToOthers();
+    command->insert(command->end(), {ProgramPath("ldrt72"), Image, "300"});
+    ProgramRun run = RunProgram(*command);
     EXPECT_EQ(run.ExitStatus, 2);
     const std::string prefix = "Can't get access to I/O ports 300h to 305h: ";
     EXPECT_EQ(run.Output.substr(0, prefix.size()), prefix) << run.Output;

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "bit_file.h"
+
 std::string HeaderLines(const std::string& design, const std::string& part, const std::string& date,
                         const std::string& time, const std::string& length)
 {
@@ -15,6 +17,12 @@ std::string Marks(std::size_t fileBytes)
     for (std::size_t done = 0; done < fileBytes; done += 8192)
         marks += "* ";
     return marks + "\r\n";
+}
+
+std::string SizedHeader(std::size_t fileBytes)
+{
+    std::size_t header = BitFile("sized", "3s250evq100", "2026/12/22", "10:00:00", 0).size();
+    return HeaderLines("sized", "3s250evq100", "2026/12/22", "10:00:00", std::to_string(fileBytes - header));
 }
 
 bool HoldsSyncWord(const std::string& bytes) { return bytes.find("\xAA\x99\x55\x66") != std::string::npos; }
@@ -39,6 +47,12 @@ std::string LoaderRun::PrefillCard(char fill)
         content[i] = static_cast<char>(i >> 4);
     WriteFile(Card, content);
     return content;
+}
+
+void LoaderRun::OpenToOthers()
+{
+    std::filesystem::permissions(Folder, std::filesystem::perms::others_read | std::filesystem::perms::others_exec,
+                                 std::filesystem::perm_options::add);
 }
 
 void LoaderRun::TearDown()

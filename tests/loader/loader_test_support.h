@@ -18,6 +18,8 @@ inline const std::string Failed = "\aConfiguration failed!\r\n";
 
 std::string HeaderLines(const std::string& design, const std::string& part, const std::string& date,
                         const std::string& time, const std::string& length);
+// The header lines of BitFileOfSize(fileBytes).
+std::string SizedHeader(std::size_t fileBytes);
 // One mark per block of 8192 bytes, then the line end.
 std::string Marks(std::size_t fileBytes);
 bool HoldsSyncWord(const std::string& bytes);
@@ -38,4 +40,6 @@ protected:
     // A card that already holds something: every byte its offset's pattern.
     std::string PrefillCard(char fill = 0);
     std::string Flash() { return ReadFile(Card); }
+    // Lets an unprivileged user read the image in the folder.
+    void OpenToOthers();
 };

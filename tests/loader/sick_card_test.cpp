@@ -18,12 +18,6 @@ namespace {
 
 const std::string GiveUp = "\r\nEEPROM still busy after 10000000 status polls - giving up\r\n";
 
-std::string SizedHeader(const std::string& file)
-{
-    std::size_t header = BitFile("sized", "3s250evq100", "2026/12/22", "10:00:00", 0).size();
-    return HeaderLines("sized", "3s250evq100", "2026/12/22", "10:00:00", std::to_string(file.size() - header));
-}
-
 // A flash busy for ever after the erase, or after the first page.
 TEST_F(LoaderRun, GivesUpWhenAPageNeverEnds)
 {
@@ -31,7 +25,7 @@ TEST_F(LoaderRun, GivesUpWhenAPageNeverEnds)
     WriteFile(Image, file);
     ProgramRun run = RunProgram({ProgramPath("ldrt72-sim"), Image, "300"},
                                 {"RT72SIM_CARD=" + Card, "RT72SIM_STUCK_AFTER=1"});
-    EXPECT_EQ(run.Output, EraseLines + SizedHeader(file) + "* " + GiveUp);
+    EXPECT_EQ(run.Output, EraseLines + SizedHeader(file.size()) + "* " + GiveUp);
     EXPECT_EQ(run.ExitStatus, 2);
 }
 
@@ -57,7 +51,7 @@ TEST_P(BadCell, FailsTheConfigurationWhereItSpoilsTheBitstream)
     std::snprintf(cell, sizeof cell, "%zX", c.Offset);
     ProgramRun run = RunProgram({ProgramPath("ldrt72-sim"), Image, "300"},
                                 {"RT72SIM_CARD=" + Card, std::string("RT72SIM_BAD_CELL=") + cell});
-    EXPECT_EQ(run.Output, EraseLines + SizedHeader(file) + Marks(file.size()) + Complete + (c.Configured ? Success : Failed));
+    EXPECT_EQ(run.Output, EraseLines + SizedHeader(file.size()) + Marks(file.size()) + Complete + (c.Configured ? Success : Failed));
     EXPECT_EQ(run.ExitStatus, c.Configured ? 0 : 2);
     EXPECT_EQ(Flash()[c.Offset], '\0');
 }
@@ -74,7 +68,7 @@ TEST_F(LoaderRun, ReportsAReadErrorInTheMiddleOfTheFile)
     ProgramRun run = RunProgram({ProgramPath("ldrt72-sim"), Image, "300"},
                                 {"RT72SIM_CARD=" + Card, std::string("LD_PRELOAD=") + RT72_FAILING_READ,
                                  "RT72TEST_READ_FAILS_AT=16384", "ASAN_OPTIONS=verify_asan_link_order=0"});
-    EXPECT_EQ(run.Output, EraseLines + SizedHeader(file) + "* * Runtime error 005 at file read.\r\n");
+    EXPECT_EQ(run.Output, EraseLines + SizedHeader(file.size()) + "* * Runtime error 005 at file read.\r\n");
     EXPECT_EQ(run.ExitStatus, 5);
 }
 
@@ -171,13 +165,9 @@ TEST_F(LoaderRun, TurnsAwayASecondProgramOnTheSameCard)
 // for the ports; run as an unprivileged user, it could not reach them anyway.
 TEST_F(LoaderRun, RealProgramTurnsAwayWhenTheCardIsLocked)
 {
-    if (geteuid() != 0 || !std::filesystem::exists("/usr/bin/setpriv"))
-        GTEST_SKIP() << "needs root and setpriv to run the real program as an unprivileged user";
-    std::vector<std::string> asNobody = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
-                                         "--no-new-privs"};
-    std::vector<std::string> check = asNobody;
-    check.insert(check.end(), {"/usr/bin/id", "-u"});
-    ASSERT_EQ(RunProgram(check).Output, "65534\n");
+    std::optional<std::vector<std::string>> command = UnprivilegedPrefix();
+    if (!command)
+        GTEST_SKIP() << "running as root without a way to drop the right to the ports (setpriv)";
 
     // A base no card uses, so that the lock belongs to this test alone.
     const char* lockPath = "/run/lock/rt72-03E0.lock";
@@ -185,11 +175,9 @@ TEST_F(LoaderRun, RealProgramTurnsAwayWhenTheCardIsLocked)
     ASSERT_GE(lock, 0);
     ASSERT_EQ(flock(lock, LOCK_EX | LOCK_NB), 0);
     WriteFile(Image, BitFileOfSize(300));
-    std::filesystem::permissions(Folder, std::filesystem::perms::others_read | std::filesystem::perms::others_exec,
-                                 std::filesystem::perm_options::add);
-    std::vector<std::string> command = asNobody;
-    command.insert(command.end(), {ProgramPath("ldrt72"), Image, "3E0"});
-    ProgramRun run = RunProgram(command);
+    OpenToOthers();
+    command->insert(command->end(), {ProgramPath("ldrt72"), Image, "3E0"});
+    ProgramRun run = RunProgram(*command);
     close(lock);
     EXPECT_EQ(run.Output, std::string("The RT72 card at 3E0h is in use by another program (") + lockPath + " is locked)\r\n");
     EXPECT_EQ(run.ExitStatus, 2);

@@ -15,12 +15,6 @@
 
 namespace {
 
-std::string SizedHeader(std::size_t fileBytes)
-{
-    std::size_t header = BitFile("sized", "3s250evq100", "2026/12/22", "10:00:00", 0).size();
-    return HeaderLines("sized", "3s250evq100", "2026/12/22", "10:00:00", std::to_string(fileBytes - header));
-}
-
 std::string Page(const std::string& file, std::size_t start, std::size_t bytes = 256)
 {
     std::string page = file.substr(start, bytes);

@@ -61,6 +61,21 @@ void Pipe(int ends[2])
 
 } // namespace
 
+std::optional<std::vector<std::string>> UnprivilegedPrefix()
+{
+    if (geteuid() != 0)
+        return std::vector<std::string>{};
+    const std::vector<std::string> prefix = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                                             "--no-new-privs"};
+    if (!std::filesystem::exists(prefix[0]))
+        return std::nullopt;
+    std::vector<std::string> check = prefix;
+    check.insert(check.end(), {"/usr/bin/id", "-u"});
+    if (RunProgram(check).Output != "65534\n")
+        return std::nullopt;
+    return prefix;
+}
+
 void ClearCardSettings()
 {
     std::vector<std::string> names;

@@ -1,6 +1,7 @@
 // Running the built programs as processes, and the files around them.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,12 @@ std::string ProgramPath(const std::string& name);
 // Standard input reads `input`.
 ProgramRun RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
                       const std::string& input = {});
+
+// What to put before a command so that it runs without the right to the I/O
+// ports: setpriv to the user nobody when this process is root, nothing when it
+// is not. None when root cannot drop its rights here; the caller then skips.
+// The real programs may run past their argument checks only this way.
+std::optional<std::vector<std::string>> UnprivilegedPrefix();
 
 // Removes every RT72SIM_ setting from this process's environment, for tests
 // that power the simulated card up in-process with settings of their own.

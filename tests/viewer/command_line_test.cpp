@@ -115,16 +115,11 @@ INSTANTIATE_TEST_SUITE_P(Entries, TerminalType,
 // At 3F8h, where no loader test locks the card's port.
 TEST(RealPorts, RefusedPortsEndTheViewer)
 {
-    std::vector<std::string> asNobody = {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
-    std::vector<std::string> id = asNobody;
-    id.push_back("/usr/bin/id");
-    id.push_back("-u");
-    if (RunProgram(id).Output != "65534\n")
-        GTEST_SKIP() << "cannot run programs as the user nobody here (setpriv needs root)";
-    std::vector<std::string> view = asNobody;
-    view.push_back(ProgramPath("rt72view"));
-    view.push_back("3F8");
-    ProgramRun run = RunProgram(view);
+    std::optional<std::vector<std::string>> view = UnprivilegedPrefix();
+    if (!view)
+        GTEST_SKIP() << "running as root without a way to drop the right to the ports (setpriv)";
+    view->insert(view->end(), {ProgramPath("rt72view"), "3F8"});
+    ProgramRun run = RunProgram(*view);
     const std::string start = "Can't get access to I/O ports 3F8h to 3FFh: ";
     EXPECT_EQ(run.Output.substr(0, start.size()), start);
     EXPECT_EQ(run.Output.find("\r\n"), run.Output.size() - 2) << run.Output;
